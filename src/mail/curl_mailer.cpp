@@ -1,5 +1,7 @@
 #include "mail/curl_mailer.h"
 
+#include <QUrl>
+
 #include <QFile>
 
 #include <cstring>
@@ -63,8 +65,9 @@ QString failureText(const TransferOutcome& o, const QString& serverName, bool po
 }
 
 // No login ever reaches a text the program writes somewhere.
-QString withoutSecret(QString text, const QString& secret) {
-    if (secret.size() >= 3) text.replace(secret, QStringLiteral("****"));
+QString withoutSecret(QString text, const QStringList& secrets) {
+    for (const QString& secret : secrets)
+        if (secret.size() >= 3) text.replace(secret, QStringLiteral("****"));
     return text;
 }
 
@@ -83,10 +86,16 @@ QString CurlMailer::SendMailEx(QString& logFile, QString& server, QString& desti
     const MailRecipients recipients = parseDestinations(destinations);
     const MailSender from = parseSender(sender);
     const std::optional<SmtpServer> smtp = parseSmtpServer(server);
-    const QString secret = from.pop ? from.pop->password : QString();
+    // The POP password, and the SMTP login's (smtp://user:password@host:587)
+    // as written and as sent.
+    QStringList secrets{from.pop ? from.pop->password : QString()};
+    if (smtp) {
+        const QUrl url(smtp->url);
+        secrets << url.password(QUrl::FullyDecoded) << url.password(QUrl::FullyEncoded);
+    }
 
     auto finish = [&](const QString& logServer, QString result, bool plain) {
-        result = withoutSecret(result, secret);
+        result = withoutSecret(result, secrets);
         QString logged = result;
         if (plain && result.isEmpty()) logged = QStringLiteral("OK (暗号化なし)");
         else if (plain) logged += QStringLiteral(" (暗号化なし)");
@@ -95,7 +104,8 @@ QString CurlMailer::SendMailEx(QString& logFile, QString& server, QString& desti
     };
 
     if (server.trimmed().isEmpty()) return finish(server, QStringLiteral("送信サーバー名がありません"), false);
-    if (!smtp) return finish(server, QStringLiteral("送信サーバー名が正しくありません: ") + server, false);
+    if (!smtp)
+        return finish(server, QStringLiteral("送信サーバー名が正しくありません: ") + urlForLog(server.trimmed()), false);
     if (recipients.isEmpty()) return finish(smtp->url, QStringLiteral("送信先がありません"), false);
     if (from.address.isEmpty()) return finish(smtp->url, QStringLiteral("送信元アドレスがありません"), false);
 

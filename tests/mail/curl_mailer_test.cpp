@@ -273,3 +273,24 @@ TEST_F(CurlMailerTest, ServerWithoutStartTlsOutsideTheAllowedNetworksGetsNothing
 
 }  // namespace
 }  // namespace vel
+
+namespace vel {
+namespace {
+
+// A server key that cannot be used is reported without the login it holds.
+TEST(CurlMailerServerKey, AnUnusableServerKeyIsReportedWithoutItsPassword) {
+    test::TempProgramFolder tmp;
+    SystemClock clock;
+    CurlMailer mailer{clock, kShort};
+    for (QString server : {QStringLiteral("imap://meter:S3cret-pw@host:143"), QStringLiteral("pop3://meter:S3cret-pw@host:110")}) {
+        QString logFile = tmp.folder.logFile(QStringLiteral("MailLog.log"));
+        QString to = QStringLiteral("a@example.jp"), from = QStringLiteral("b@example.jp"), subject, body, last;
+        const QString result = mailer.SendMailEx(logFile, server, to, from, subject, body, last);
+        EXPECT_TRUE(result.startsWith(QStringLiteral("送信サーバー名が正しくありません"))) << result.toStdString();
+        EXPECT_FALSE(result.contains(QStringLiteral("S3cret"))) << result.toStdString();
+        EXPECT_FALSE(cp932::decode(tmp.read(QStringLiteral("Log/MailLog.log"))).contains(QStringLiteral("S3cret")));
+    }
+}
+
+}  // namespace
+}  // namespace vel
